@@ -94,6 +94,10 @@ void TFormBrowser::showLocation(const QString& location, bool reload) {
     m_view->load(target);
 }
 
+bool TFormBrowser::isBusy() const {
+    return m_busy || m_positionsAsked > 0 || !m_pendingRefresh.isEmpty();
+}
+
 bool TFormBrowser::showsPageOf(const QUrl& target) const {
     const auto page = QUrl::RemoveQuery | QUrl::RemoveFragment;
     return target.adjusted(page) == m_view->url().adjusted(page);
@@ -110,21 +114,31 @@ void TFormBrowser::refreshLocation(const QString& location) {
         return;
     }
     // The scroll position lies in the page: it is asked for before the new one replaces it.
+    ++m_positionsAsked;
     m_view->page()->runJavaScript(
         QStringLiteral("[window.scrollX, window.scrollY]"),
         [this, target](const QVariant& at) { loadScrolledTo(target, at); });
 }
 
 void TFormBrowser::loadScrolledTo(const QUrl& target, const QVariant& at) {
+    --m_positionsAsked;
+    std::optional<QPointF> place = std::exchange(m_heldPlace, std::nullopt);
     // No answer: the page is going away with the browser. Another page: the user went
     // elsewhere meanwhile.
     if (!at.isValid() || !showsPageOf(target))
         return;
-    const QVariantList xy = at.toList();
-    if (xy.size() == 2)
-        m_scrollTo = QPointF(xy[0].toDouble(), xy[1].toDouble());
-    if (m_busy)
-        m_view->stop();
+    if (const QVariantList xy = at.toList(); !place && xy.size() == 2)
+        place = QPointF(xy[0].toDouble(), xy[1].toDouble());
+    if (m_busy) {
+        // The page began to load again meanwhile: the refresh waits for that load, as
+        // refreshLocation's do, and keeps the place it was given. Cut short, that load's end
+        // would be taken for the refresh's, whose own end would then put "Done." over the
+        // run's last word.
+        m_pendingRefresh = locationOf(target);
+        m_heldPlace = place;
+        return;
+    }
+    m_scrollTo = place;
     m_following = true;
     m_view->load(target);
 }

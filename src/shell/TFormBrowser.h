@@ -35,7 +35,8 @@ public:
     void showHomePage();
     // The current location: a local path for a file, else the URL; empty before the first.
     QString location() const;
-    bool isBusy() const { return m_busy; }
+    // A page loads, or a refresh of the page shown is on its way.
+    bool isBusy() const;
 
     void back();
     void forward();
@@ -70,8 +71,10 @@ private:
     QWebEngineProfile* m_profile;
     QWebEngineView* m_view;
     bool m_busy = false;
-    std::optional<QPointF> m_scrollTo; // where the next page to finish loading is scrolled
-    QString m_pendingRefresh;          // refreshLocation's newest address while a page loads
+    std::optional<QPointF> m_scrollTo;  // where the next page to finish loading is scrolled
+    QString m_pendingRefresh;           // refreshLocation's newest address while a page loads
+    int m_positionsAsked = 0;           // refreshes waiting for the page's scroll position
+    std::optional<QPointF> m_heldPlace; // where the waiting refresh's page is to be scrolled
     // The load in progress is the program's own (a task page, a page followed after a
     // change): it leaves the status line, where a run said its last word, alone.
     bool m_following = false;

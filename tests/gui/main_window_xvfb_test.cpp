@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -140,10 +141,18 @@ void MainWindowScreenshotTest::aFirstStartARunAndTheDetailsPageThatFollowsIt() {
     QCOMPARE(statusLine(window), ended);
 
     // Read further down, the page keeps its place when it follows a change.
-    QVERIFY(waitUntil([&] { return !window.browser()->isBusy(); }, 5000));
-    const int scrolled =
-        evaluate(view, QStringLiteral("window.scrollTo(0, 120); window.scrollY")).toInt();
-    QVERIFY(scrolled > 0);
+    // A refresh the run's end still sends may replace the page meanwhile: then it is read
+    // down again.
+    int scrolled = 0;
+    QVERIFY(waitUntil(
+        [&] {
+            if (window.browser()->isBusy())
+                return false;
+            scrolled =
+                evaluate(view, QStringLiteral("window.scrollTo(0, 120); window.scrollY")).toInt();
+            return scrolled > 0 && !window.browser()->isBusy();
+        },
+        10000));
     {
         std::lock_guard lock(task.mutex());
         task.setSchedule("Daily at 10:00:00");
@@ -152,6 +161,18 @@ void MainWindowScreenshotTest::aFirstStartARunAndTheDetailsPageThatFollowsIt() {
     QVERIFY(waitUntil(
         [&] { return evaluate(view, QStringLiteral("window.scrollY")).toInt() == scrolled; },
         10000)); // the reload and the restored place can take seconds on a loaded machine
+    QCOMPARE(statusLine(window), ended);
+
+    // A refresh whose page began to load again meanwhile waits for that load rather than
+    // cutting it short: the end of the load cut short was taken for the refresh's own, and the
+    // refresh's then said "Done.". When the page's position comes back before the other load
+    // has begun, the refresh's load takes its place and only one load ends.
+    QSignalSpy loads(view, &QWebEngineView::loadFinished);
+    window.refreshInBrowser(window.browserLocation());
+    window.showInBrowser(window.browserLocation(), true);
+    QVERIFY(waitUntil([&] { return loads.count() >= 1 && !window.browser()->isBusy(); }, 10000));
+    waitUntil([&] { return loads.count() >= 2; }, 3000);
+    QVERIFY(waitUntil([&] { return !window.browser()->isBusy(); }, 10000));
     QCOMPARE(statusLine(window), ended);
     QVERIFY(saveScreenshot(window, QStringLiteral("after_run_1024x700.png")));
 
